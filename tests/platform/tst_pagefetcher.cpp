@@ -3,6 +3,7 @@
 #include "platform/PageFetcher.h"
 
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <zlib.h>
@@ -23,6 +24,24 @@ QByteArray gzip(const QByteArray& data)
     deflateEnd(&zs);
     return out;
 }
+
+// A self-signed certificate for 127.0.0.1, valid 2000-2199, and its key: a
+// server no trust store knows, unless the test names it as the CA.
+const QByteArray kCertificate = "-----BEGIN CERTIFICATE-----\n"
+                                "MIIBTzCB9qADAgECAhQ00Ww5xBxBTfIi+Rung9VLhGzkqTAKBggqhkjOPQQDAjAU\n"
+                                "MRIwEAYDVQQDDAkxMjcuMC4wLjEwIBcNMDAwMTAxMDAwMDAwWhgPMjE5OTEyMzEw\n"
+                                "MDAwMDBaMBQxEjAQBgNVBAMMCTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49\n"
+                                "AwEHA0IABMsbTp84TOxIwHm1dpsWs5VeWfGhsvfwGxHPe4H7yX8me+28/b/7yrfV\n"
+                                "W3Gv7HQMfnr5kFelY+ZOgWhOzUIDWkmjJDAiMA8GA1UdEQQIMAaHBH8AAAEwDwYD\n"
+                                "VR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNIADBFAiB4BdIQ1NxEQOmkITERlvEc\n"
+                                "iLQ+88mkbaxjs4Pbj2ndVQIhALBwS/syz0Je9NC57h7K818gYUTPjjLh7tGJOSYq\n"
+                                "9F7H\n"
+                                "-----END CERTIFICATE-----\n";
+const QByteArray kPrivateKey = "-----BEGIN PRIVATE KEY-----\n"
+                               "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgbLpQLj+qIDQVcZmQ\n"
+                               "Fd3GJJXnish7LID5/nFIPHP+kTyhRANCAATLG06fOEzsSMB5tXabFrOVXlnxobL3\n"
+                               "8BsRz3uB+8l/JnvtvP2/+8q31Vtxr+x0DH56+ZBXpWPmToFoTs1CA1pJ\n"
+                               "-----END PRIVATE KEY-----\n";
 
 FetchOptions quickOptions()
 {
@@ -52,6 +71,7 @@ private Q_SLOTS:
     void failuresGiveEmptyTexts_data();
     void failuresGiveEmptyTexts();
     void redirectToFileSchemeIsRefused();
+    void tlsCertificatesAreVerified();
     void bodyIsCutAtTheLimit();
     void slowServerHitsTheTimeLimit();
     void stalledTransferIsGivenUp();
@@ -251,6 +271,31 @@ void TestPageFetcher::redirectToFileSchemeIsRefused()
     QVERIFY(!r.ok());
     QVERIFY(r.body.isEmpty());
     QVERIFY(r.header.isEmpty());
+}
+
+void TestPageFetcher::tlsCertificatesAreVerified()
+{
+    TestHttpServer server(kCertificate, kPrivateKey);
+    server.route("/secure", TestHttpResponse::html("<title>Secure</title>"));
+    const QString url = server.url("/secure").toString();
+    QVERIFY(url.startsWith(QLatin1String("https://")));
+
+    const FetchResult refused = PageFetcher::fetch(url, quickOptions());
+    QVERIFY(!refused.ok());
+    QVERIFY(refused.body.isEmpty());
+    QVERIFY(refused.header.isEmpty());
+    QCOMPARE(server.requestCount("/secure"), 0);
+
+    // The same server is accepted once its certificate is trusted.
+    QTemporaryFile ca;
+    QVERIFY(ca.open());
+    ca.write(kCertificate);
+    ca.flush();
+    FetchOptions options = quickOptions();
+    options.caBundle = ca.fileName();
+    const FetchResult trusted = PageFetcher::fetch(url, options);
+    QVERIFY2(trusted.ok(), qPrintable(trusted.error));
+    QCOMPARE(trusted.body, QStringLiteral("<title>Secure</title>"));
 }
 
 void TestPageFetcher::bodyIsCutAtTheLimit()
