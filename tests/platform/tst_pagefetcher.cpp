@@ -1,3 +1,4 @@
+#include "TestFetchOptions.h"
 #include "TestHttpServer.h"
 #include "Version.h"
 #include "platform/PageFetcher.h"
@@ -42,15 +43,6 @@ const QByteArray kPrivateKey = "-----BEGIN PRIVATE KEY-----\n"
                                "Fd3GJJXnish7LID5/nFIPHP+kTyhRANCAATLG06fOEzsSMB5tXabFrOVXlnxobL3\n"
                                "8BsRz3uB+8l/JnvtvP2/+8q31Vtxr+x0DH56+ZBXpWPmToFoTs1CA1pJ\n"
                                "-----END PRIVATE KEY-----\n";
-
-FetchOptions quickOptions()
-{
-    FetchOptions o;
-    o.connectTimeoutMs = 2000;
-    o.totalTimeoutMs = 5000;
-    o.lowSpeedSeconds = 5;
-    return o;
-}
 
 } // namespace
 
@@ -111,7 +103,7 @@ void TestPageFetcher::statusLinesAndContentTypes()
     response.header("X-Extra", "one");
     server.route("/p", response);
 
-    const FetchResult r = PageFetcher::fetch(server.url("/p").toString(), quickOptions());
+    const FetchResult r = PageFetcher::fetch(server.url("/p").toString(), quickFetchOptions());
     QVERIFY2(r.ok(), qPrintable(r.error));
     QCOMPARE(r.body, QStringLiteral("<html>page</html>"));
     const QStringList lines = r.header.split(QStringLiteral("\r\n"));
@@ -130,7 +122,7 @@ void TestPageFetcher::headerBlockHasOnlyTheFinalResponse()
     server.route("/c", TestHttpResponse::redirect(303, "/final"));
     server.route("/final", TestHttpResponse::html("<title>End</title>").header("X-Last", "yes"));
 
-    const FetchResult r = PageFetcher::fetch(server.url("/a").toString(), quickOptions());
+    const FetchResult r = PageFetcher::fetch(server.url("/a").toString(), quickFetchOptions());
     QVERIFY2(r.ok(), qPrintable(r.error));
     QCOMPARE(r.body, QStringLiteral("<title>End</title>"));
     QVERIFY(r.header.startsWith(QStringLiteral("HTTP/1.1 200 OK\r\n")));
@@ -144,7 +136,7 @@ void TestPageFetcher::tooManyRedirectsFail()
 {
     TestHttpServer server;
     server.route("/loop", [](const TestHttpRequest&) { return TestHttpResponse::redirect(302, "/loop"); });
-    const FetchResult r = PageFetcher::fetch(server.url("/loop").toString(), quickOptions());
+    const FetchResult r = PageFetcher::fetch(server.url("/loop").toString(), quickFetchOptions());
     QVERIFY(!r.ok());
     QVERIFY(r.body.isEmpty());
     QVERIFY(r.header.isEmpty());
@@ -160,7 +152,7 @@ void TestPageFetcher::gzipBodyIsDecoded()
             return TestHttpResponse::html("no gzip offered");
         return TestHttpResponse::html(gzip(page)).header("Content-Encoding", "gzip");
     });
-    const FetchResult r = PageFetcher::fetch(server.url("/z").toString(), quickOptions());
+    const FetchResult r = PageFetcher::fetch(server.url("/z").toString(), quickFetchOptions());
     QVERIFY2(r.ok(), qPrintable(r.error));
     QCOMPARE(r.body, QString::fromLatin1(page));
     QVERIFY(r.header.contains(QStringLiteral("Content-Encoding: gzip")));
@@ -170,7 +162,7 @@ void TestPageFetcher::sendsOnlyItsOwnUserAgent()
 {
     TestHttpServer server;
     server.route("/ua", TestHttpResponse::html("x"));
-    QVERIFY(PageFetcher::fetch(server.url("/ua").toString(), quickOptions()).ok());
+    QVERIFY(PageFetcher::fetch(server.url("/ua").toString(), quickFetchOptions()).ok());
     const TestHttpRequest request = server.requests().value(0);
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.header("user-agent"), QByteArray("Quillmark/" QUILLMARK_VERSION_TEXT));
@@ -219,7 +211,7 @@ void TestPageFetcher::decodesByDeclaredOrSniffedCharset()
 
     TestHttpServer server;
     server.route("/c", TestHttpResponse::html(body, contentType));
-    const FetchResult r = PageFetcher::fetch(server.url("/c").toString(), quickOptions());
+    const FetchResult r = PageFetcher::fetch(server.url("/c").toString(), quickFetchOptions());
     QVERIFY2(r.ok(), qPrintable(r.error));
     QCOMPARE(r.body, expected);
 }
@@ -228,7 +220,7 @@ void TestPageFetcher::lineBreaksBecomeCrLf()
 {
     TestHttpServer server;
     server.route("/lf", TestHttpResponse::html("a\nb\rc\r\nd\n\ne\r\r\n"));
-    const FetchResult r = PageFetcher::fetch(server.url("/lf").toString(), quickOptions());
+    const FetchResult r = PageFetcher::fetch(server.url("/lf").toString(), quickFetchOptions());
     QCOMPARE(r.body, QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\n"));
 }
 
@@ -257,7 +249,7 @@ void TestPageFetcher::failuresGiveEmptyTexts()
     if (url.startsWith(u'/'))
         url = server.url(url).toString();
 
-    const FetchResult r = PageFetcher::fetch(url, quickOptions());
+    const FetchResult r = PageFetcher::fetch(url, quickFetchOptions());
     QVERIFY(!r.ok());
     QVERIFY(r.body.isEmpty());
     QVERIFY(r.header.isEmpty());
@@ -267,7 +259,7 @@ void TestPageFetcher::redirectToFileSchemeIsRefused()
 {
     TestHttpServer server;
     server.route("/r", TestHttpResponse::redirect(302, "file:///etc/passwd"));
-    const FetchResult r = PageFetcher::fetch(server.url("/r").toString(), quickOptions());
+    const FetchResult r = PageFetcher::fetch(server.url("/r").toString(), quickFetchOptions());
     QVERIFY(!r.ok());
     QVERIFY(r.body.isEmpty());
     QVERIFY(r.header.isEmpty());
@@ -280,7 +272,7 @@ void TestPageFetcher::tlsCertificatesAreVerified()
     const QString url = server.url("/secure").toString();
     QVERIFY(url.startsWith(QLatin1String("https://")));
 
-    const FetchResult refused = PageFetcher::fetch(url, quickOptions());
+    const FetchResult refused = PageFetcher::fetch(url, quickFetchOptions());
     QVERIFY(!refused.ok());
     QVERIFY(refused.body.isEmpty());
     QVERIFY(refused.header.isEmpty());
@@ -291,7 +283,7 @@ void TestPageFetcher::tlsCertificatesAreVerified()
     QVERIFY(ca.open());
     ca.write(kCertificate);
     ca.flush();
-    FetchOptions options = quickOptions();
+    FetchOptions options = quickFetchOptions();
     options.caBundle = ca.fileName();
     const FetchResult trusted = PageFetcher::fetch(url, options);
     QVERIFY2(trusted.ok(), qPrintable(trusted.error));
@@ -303,7 +295,7 @@ void TestPageFetcher::bodyIsCutAtTheLimit()
     TestHttpServer server;
     const qint64 size = 20 * 1000 * 1000;
     server.route("/big", TestHttpResponse::html(QByteArray(size, 'a'), "text/html"));
-    const FetchResult r = PageFetcher::fetch(server.url("/big").toString(), quickOptions());
+    const FetchResult r = PageFetcher::fetch(server.url("/big").toString(), quickFetchOptions());
     QVERIFY2(r.ok(), qPrintable(r.error));
     QVERIFY(r.truncated);
     QCOMPARE(r.body.size(), qsizetype(16 * 1024 * 1024));
@@ -317,7 +309,7 @@ void TestPageFetcher::slowServerHitsTheTimeLimit()
     TestHttpResponse slow = TestHttpResponse::html("late");
     slow.headDelayMs = 3000;
     server.route("/slow", slow);
-    FetchOptions options = quickOptions();
+    FetchOptions options = quickFetchOptions();
     options.totalTimeoutMs = 300;
     const FetchResult r = PageFetcher::fetch(server.url("/slow").toString(), options);
     QVERIFY(!r.ok());
@@ -331,7 +323,7 @@ void TestPageFetcher::stalledTransferIsGivenUp()
     TestHttpResponse stalled = TestHttpResponse::html(QByteArray(100, 's'));
     stalled.bodyDelayMs = 60000; // the header block arrives, then nothing
     server.route("/stall", stalled);
-    FetchOptions options = quickOptions();
+    FetchOptions options = quickFetchOptions();
     options.totalTimeoutMs = 60000;
     options.lowSpeedSeconds = 1;
     const FetchResult r = PageFetcher::fetch(server.url("/stall").toString(), options);
@@ -346,7 +338,7 @@ void TestPageFetcher::openUrlFinishesOnOwnerThreadWhileLoopRuns()
     slow.headDelayMs = 300;
     server.route("/slow", slow);
 
-    PageFetcher fetcher(nullptr, quickOptions());
+    PageFetcher fetcher(nullptr, quickFetchOptions());
     QSignalSpy spy(&fetcher, &PageFetcher::finished);
     int ticks = 0;
     QTimer ticker;
@@ -375,7 +367,7 @@ void TestPageFetcher::newerOpenUrlSupersedesOlder()
     server.route("/old", slow);
     server.route("/new", TestHttpResponse::html("new"));
 
-    PageFetcher fetcher(nullptr, quickOptions());
+    PageFetcher fetcher(nullptr, quickFetchOptions());
     QSignalSpy spy(&fetcher, &PageFetcher::finished);
     fetcher.OpenURL(server.url("/old").toString());
     QTRY_COMPARE(server.requestCount("/old"), 1); // in flight, not merely queued
@@ -390,7 +382,7 @@ void TestPageFetcher::abortSuppressesFinished()
 {
     TestHttpServer server;
     server.route("/p", TestHttpResponse::html("p"));
-    PageFetcher fetcher(nullptr, quickOptions());
+    PageFetcher fetcher(nullptr, quickFetchOptions());
     QSignalSpy spy(&fetcher, &PageFetcher::finished);
     fetcher.OpenURL(server.url("/p").toString());
     fetcher.abort();
@@ -408,7 +400,7 @@ void TestPageFetcher::destroyingBusyFetcherDropsItsTransfer()
     TestHttpResponse never = TestHttpResponse::html("never");
     never.headDelayMs = 60000;
     server.route("/never", never);
-    FetchOptions options = quickOptions();
+    FetchOptions options = quickFetchOptions();
     options.totalTimeoutMs = 600000;
     {
         PageFetcher fetcher(nullptr, options);
